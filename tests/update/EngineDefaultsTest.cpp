@@ -52,3 +52,35 @@ TEST(EngineDefaults, FileListSumsSizesBeforeTheCurrentFile) {
   list.CurrentIndex = 2;
   EXPECT_EQ(list.SizeBefore(), 120);
 }
+
+TEST(EngineDefaults, ControlFileAddressChoosesTheTransport) {
+  TNetUpdate nu(nullptr);
+  ASSERT_TRUE(NUpdate::ApplyControlFileURL(nu, "https://upd.example/Downloads/Velmaron_Update.inf"));
+  EXPECT_EQ(nu.UpdateType(), httpUpdate);
+  EXPECT_EQ(nu.URL(), "https://upd.example/Downloads/Velmaron_Update.inf");
+
+  ASSERT_TRUE(NUpdate::ApplyControlFileURL(nu, "ftp://me:p%40ss@ftp.example:2121/pub/velmaron/Velmaron_Update.inf"));
+  EXPECT_EQ(nu.UpdateType(), ftpUpdate);
+  EXPECT_EQ(nu.Host(), "ftp.example");
+  EXPECT_EQ(nu.Port(), 2121);
+  EXPECT_EQ(nu.FTPDirectory(), "pub/velmaron");
+  EXPECT_EQ(nu.UserID(), "me");
+  EXPECT_EQ(nu.Password(), "p@ss");
+  EXPECT_EQ(nu.URL(), "ftp://ftp.example:2121/pub/velmaron/Velmaron_Update.inf") << "no credentials kept in the URL";
+
+  ASSERT_TRUE(NUpdate::ApplyControlFileURL(nu, "FTP://host/u.inf"));
+  EXPECT_EQ(nu.Host(), "host");
+  EXPECT_EQ(nu.Port(), 21);
+  EXPECT_EQ(nu.FTPDirectory(), "");
+
+  ASSERT_TRUE(NUpdate::ApplyControlFileURL(nu, "file:///srv/update/u.inf"));
+  EXPECT_EQ(nu.UpdateType(), fileUpdate);
+  nu.SetUpdateType(httpUpdate);
+  ASSERT_TRUE(NUpdate::ApplyControlFileURL(nu, "/srv/update/u.inf"));
+  EXPECT_EQ(nu.UpdateType(), fileUpdate);
+  EXPECT_EQ(nu.URL(), "/srv/update/u.inf");
+
+  EXPECT_FALSE(NUpdate::ApplyControlFileURL(nu, "gopher://old.example/u.inf"));
+  EXPECT_FALSE(NUpdate::ApplyControlFileURL(nu, ""));
+  EXPECT_EQ(nu.URL(), "/srv/update/u.inf");
+}
