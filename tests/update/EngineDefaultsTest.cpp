@@ -59,6 +59,10 @@ TEST(EngineDefaults, ControlFileAddressChoosesTheTransport) {
   ASSERT_TRUE(NUpdate::ApplyControlFileURL(nu, "https://upd.example/Downloads/Velmaron_Update.inf"));
   EXPECT_EQ(nu.UpdateType(), httpUpdate);
   EXPECT_EQ(nu.URL(), "https://upd.example/Downloads/Velmaron_Update.inf");
+  ASSERT_TRUE(NUpdate::ApplyControlFileURL(nu, "http://web%20user:se:cret@upd.example:8080/u.inf"));
+  EXPECT_EQ(nu.UserID(), "web user");
+  EXPECT_EQ(nu.Password(), "se:cret");
+  EXPECT_EQ(nu.URL(), "http://upd.example:8080/u.inf");
 
   ASSERT_TRUE(NUpdate::ApplyControlFileURL(nu, "ftp://me:p%40ss@ftp.example:2121/pub/velmaron/Velmaron_Update.inf"));
   EXPECT_EQ(nu.UpdateType(), ftpUpdate);
