@@ -1,0 +1,222 @@
+// What an update must never do, against real servers on 127.0.0.1: put in place
+// a file unlike what the control file says, let a server fill the disk, hand the
+// user's password to another server, or let whoever sits on a plain-http path
+// run programs or write outside the program's folder.
+#include "platform/gui/testing/GuiTest.h"
+#include "tests/update/CabWriter.h"
+#include "tests/update/EngineTestSupport.h"
+#include "tests/update/TestServers.h"
+#include "update/nucrc32.h"
+
+using namespace updatetest;
+
+namespace {
+
+std::string Pattern(size_t n) {
+  std::string s(n, 0);
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 13 + i / 509) & 0xFF);
+  return s;
+}
+
+}  // namespace
+
+class UpdateSafety : public TGuiTest {
+protected:
+  TScratchDir scratch;
+  std::string srv = scratch / "srv";
+  std::string app = scratch / "app";
+  std::string tmp = scratch / "tmp";
+  std::string outside = scratch / "outside";
+  std::string logFile = scratch / "update.log";
+  std::string savedDir = GetCurrentDir();
+  TTestNetUpdate nu;
+  TRecordingLauncher launcher;
+  TLauncherScope scope{launcher};
+  int64_t mostReceived = 0;
+
+  void SetUp() override {
+    for (const std::string& d : {srv, app, tmp, outside}) fs::create_directories(d);
+    ASSERT_TRUE(SetCurrentDir(app));
+    nu.SetUpdateType(httpUpdate);
+    nu.SetUpdateUpdate(nuuSilent);
+    nu.SetTempDirectory(tmp);
+    nu.SetLogFileName(logFile);  // the lines written without Logging go here, not to the program's log
+    nu.AppDir = app;
+    nu.OnFileProgress = [this](TObject*, const std::string&, int64_t pos, int64_t) {
+      mostReceived = std::max(mostReceived, pos);
+    };
+  }
+  void TearDown() override {
+    nu.StopConnection();
+    nu.SetLogFileName("NUPDATE.LOG");
+    ::unsetenv("CURL_CA_BUNDLE");
+    SetCurrentDir(savedDir);
+    EXPECT_TRUE(RunLeftovers(tmp).empty());
+    TGuiTest::TearDown();
+  }
+  // Serves `text` as the control file at `url` and goes through the steps up to the
+  // file step's end; its result, or -2 when the control file was not read.
+  int Update(const std::string& url, const std::string& text) {
+    WriteBytes(srv + "/update.inf", text);
+    nu.SetURL(url);
+    nu.Reports.clear();
+    if (nu.StartConnection() != 0 || nu.ReadControlFile() != 0) return -2;
+    nu.ReadFileList();
+    nu.FilterFileList();
+    return nu.DownloadFiles();
+  }
+  std::string Log() const { return fs::exists(logFile) ? ReadBytes(logFile) : std::string(); }
+};
+
+TEST_F(UpdateSafety, AFileUnlikeWhatTheControlFileSaysReplacesNothing) {
+  TTestServer http("http_server.py", {srv});
+  const std::string program = Pattern(30000);
+  WriteBytes(srv + "/velmaron_NEW", program);
+  const std::string crc = std::to_string(nucrc32::FileCRC32(srv + "/velmaron_NEW"));
+  const std::string readme = "What changed: everything.";
+  WriteBytes(srv + "/readme.tx_", Szdd('t', readme));
+  const std::string packedSize = std::to_string(fs::file_size(srv + "/readme.tx_"));
+  nu.SetUseCRC32(true);
+  const std::string files = http.Base() + "/files/";
+  const struct {
+    const char* label;
+    std::string entry;
+    const char* installed;
+    std::string expected;  // "": the step fails and the file stays as it was
+  } cases[] = {
+      {"a server announcing half the length", "url=" + http.Base() + "/short/velmaron_NEW\nnewsize=30000\n",
+       "velmaron_NEW", ""},
+      {"another checksum", "url=" + files + "velmaron_NEW\nnewchecksum=" + std::to_string(std::stoul(crc) ^ 1) + "\n",
+       "velmaron_NEW", ""},
+      {"another size", "url=" + files + "velmaron_NEW\nnewsize=29999\n", "velmaron_NEW", ""},
+      {"size and checksum as given", "url=" + files + "velmaron_NEW\nnewsize=30000\nnewchecksum=" + crc + "\n",
+       "velmaron_NEW", program},
+      {"the size of the download, not of the file", "url=" + files + "readme.tx_\ncompressed=1\nnewsize=" + packedSize + "\n",
+       "readme.txt", ""},
+      {"an LZ file checked once expanded", "url=" + files + "readme.tx_\ncompressed=1\nnewsize=" +
+                                               std::to_string(readme.size()) + "\n",
+       "readme.txt", readme},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteBytes(app + "/" + c.installed, "the installed file");
+    const int result = Update(http.Base() + "/files/update.inf", "[files]\ncount=1\n[file1]\n" + c.entry);
+    if (c.expected.empty()) {
+      EXPECT_EQ(result, -1);
+      ASSERT_NE(nu.Find(946), nullptr);
+      EXPECT_EQ(nu.Find(946)->Text.rfind("Cannot download update file : ", 0), 0u);
+      EXPECT_EQ(ReadBytes(app + "/" + c.installed), "the installed file");
+      EXPECT_NE(Log().find("does not have the size or checksum the control file gives"), std::string::npos);
+    } else {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(ReadBytes(app + "/" + c.installed), c.expected);
+    }
+    EXPECT_FALSE(fs::exists(app + "/readme.tx_")) << "the packed file never stays";
+    nu.StopConnection();
+    fs::remove(logFile);
+  }
+}
+
+TEST_F(UpdateSafety, ADownloadPastItsLimitIsStoppedBeforeItFillsTheDisk) {
+  TTestServer http("http_server.py", {srv});
+  // The control file: 32 MB without a length, against its 16 MB.
+  EXPECT_EQ(Update(http.Base() + "/huge", ""), -2);
+  EXPECT_TRUE(nu.Saw(925));
+  EXPECT_GT(mostReceived, 0);
+  EXPECT_LE(mostReceived, int64_t(16) << 20);
+  nu.StopConnection();
+
+  // A listed file of a given size: twice that and a megabyte at most.
+  mostReceived = 0;
+  EXPECT_EQ(Update(http.Base() + "/files/update.inf",
+                   "[files]\ncount=1\n[file1]\nurl=" + http.Base() + "/huge\nfilesize=1000\n"),
+            -1);
+  EXPECT_LE(mostReceived, 2 * 1000 + (1 << 20));
+  EXPECT_FALSE(fs::exists(app + "/huge"));
+  EXPECT_NE(Log().find("Download stopped: more than "), std::string::npos);
+}
+
+TEST_F(UpdateSafety, CredentialsGoOnlyToTheServerOfTheControlFile) {
+  TTestServer own("http_server.py", {srv});
+  TTestServer other("http_server.py", {srv});
+  WriteBytes(srv + "/mine.txt", "behind the login");
+  ASSERT_TRUE(NUpdate::ApplyControlFileURL(nu, "http://user:secret@127.0.0.1:" + std::to_string(own.Port()) +
+                                                   "/auth/update.inf"));
+  WriteBytes(srv + "/update.inf", "[files]\ncount=2\n[file1]\nurl=" + own.Base() + "/auth/mine.txt\n[file2]\nurl=" +
+                                      other.Base() + "/headers\n");
+  ASSERT_EQ(nu.StartConnection(), 0);
+  ASSERT_EQ(nu.ReadControlFile(), 0) << "the login reaches the control file's own server";
+  nu.ReadFileList();
+  nu.FilterFileList();
+  EXPECT_EQ(nu.DownloadFiles(), 0);
+  EXPECT_EQ(ReadBytes(app + "/mine.txt"), "behind the login");
+  const std::string seen = ReadBytes(app + "/headers");
+  EXPECT_NE(seen.find("Host: 127.0.0.1:" + std::to_string(other.Port())), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("Authorization"), std::string::npos) << "the other server saw the credentials:\n" << seen;
+  EXPECT_NE(Log().find("Credentials not sent to 127.0.0.1:" + std::to_string(other.Port())), std::string::npos);
+  EXPECT_EQ(Log().find("secret"), std::string::npos);
+}
+
+// Over plain http anyone on the way can change the control file: it may not run
+// programs or write outside the program's folder. Over https it may.
+TEST_F(UpdateSafety, AControlFileOverPlainHttpRunsNothingAndWritesOnlyInTheProgramsFolder) {
+  WriteBytes(srv + "/velmaron_NEW", "new program");
+  WriteBytes(srv + "/data.txt", "data");
+  for (const bool https : {false, true}) {
+    SCOPED_TRACE(https ? "https" : "http");
+    std::vector<std::string> server = {srv};
+    if (https) server.insert(server.begin(), {"--tls", scratch / "tls"});
+    TTestServer http("http_server.py", server);
+    if (https) ::setenv("CURL_CA_BUNDLE", (scratch / "tls/cert.pem").c_str(), 1);
+    const std::string base = http.Base(https ? "https" : "http") + "/files/";
+    launcher.Started.clear();
+    fs::remove_all(outside + "/data.txt");
+    const int result =
+        Update(base + "update.inf",
+               "[action]\nrunbefore=prog --before\nrunafter=prog --after\n"
+               "[application]\nappupdate=1\nappname=prog\nappcomps=velmaron_NEW\n"
+               "[files]\ncount=2\n[file1]\nurl=" + base + "velmaron_NEW\n[file2]\nurl=" + base +
+                   "data.txt\ntargetdir=" + outside + "\n");
+    ASSERT_NE(result, -2);
+    EXPECT_EQ(ReadBytes(app + "/velmaron_NEW"), "new program") << "the program's own folder is fine";
+    EXPECT_EQ(nu.RunActions(), 0);
+    EXPECT_EQ(nu.FinishUpdate(), 0);
+    if (https) {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(ReadBytes(outside + "/data.txt"), "data");
+      ASSERT_EQ(launcher.Started.size(), 2u);
+      EXPECT_EQ(launcher.Started[0].back(), "--before");
+      EXPECT_EQ(launcher.Started[1].back(), "--after");
+      EXPECT_TRUE(nu.NeedsRestart());
+      EXPECT_FALSE(nu.Saw(966));
+    } else {
+      EXPECT_EQ(result, -1);
+      EXPECT_FALSE(fs::exists(outside + "/data.txt"));
+      EXPECT_TRUE(launcher.Started.empty());
+      EXPECT_FALSE(nu.NeedsRestart());
+      std::vector<std::string> refused;
+      for (const TReport& r : nu.Reports)
+        if (r.Id == 966) refused.push_back(r.Text);
+      const std::string said = "Refused from an update control file not fetched over https : ";
+      EXPECT_EQ(refused, (std::vector<std::string>{said + "restart prog", said + "target " + outside + "/",
+                                                    said + "runbefore prog --before", said + "runafter prog --after"}));
+      EXPECT_NE(Log().find("Refused from an update control file not fetched over https : restart prog"),
+                std::string::npos)
+          << Log();
+    }
+    nu.StopConnection();
+  }
+}
+
+// A server that keeps silent for 10 s: the engine still asks about a cancel every
+// few milliseconds (40 questions take about 2 s), so a cancel ends the wait at once.
+TEST_F(UpdateSafety, WhileAServerKeepsSilentCancelIsAskedAllTheTime) {
+  TTestServer http("http_server.py", {srv});
+  int asked = 0;
+  nu.OnProgressCancel = [&](TObject*, bool& cancel) { cancel = ++asked >= 40; };
+  ASSERT_EQ(nu.StartConnection(), 0);
+  EXPECT_FALSE(nu.DownloadFile(http.Base() + "/stall", false, app));
+  EXPECT_TRUE(nu.Cancelled()) << "the server answered first: asked " << asked << " times";
+  EXPECT_FALSE(nu.Saw(916)) << "no answer was waited for";
+  EXPECT_FALSE(fs::exists(app + "/stall"));
+}
